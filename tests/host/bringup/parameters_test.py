@@ -26,6 +26,9 @@ class Derived(unittest.TestCase):
     def test_a_urls_name_has_no_credentials(self):
         self.assertEqual(Source("url", "rtsp://me:secret@camera:554/main?token=1").name, "camera/main")
 
+    def test_a_files_name_makes_no_line_of_its_own(self):
+        self.assertEqual(Source("video", "/a/b\nroot.Evil=1\r\x7f.avi").name, "b?root.Evil=1??.avi")
+
 
 class Update(unittest.TestCase):
     def setUp(self):
@@ -49,6 +52,18 @@ class Update(unittest.TestCase):
     def test_the_command_line_wins_with_or_without_the_leading_word(self):
         parameters.update(self.path, {"root.A.B": "1", "root.C.D": "1"}, [("A.B", "2"), ("root.C.D", "")])
         self.assertEqual(self.content(), "A.B=2\n")
+
+    def test_only_a_line_feed_ends_a_line(self):
+        value = "\va\f\x1cb\x85\u2028c\rd"
+        parameters.update(self.path, {}, [("X", value)])
+        parameters.update(self.path, {}, [("Y", "1")])
+        with open(self.path, encoding="utf-8", newline="") as file:
+            self.assertEqual(file.read(), f"X={value}\nY=1\n")
+
+    def test_a_carriage_return_before_the_line_feed_belongs_to_the_line_end(self):
+        self.put("X=1\r\nY=2\r\n")
+        parameters.update(self.path, {}, [])
+        self.assertEqual(self.content(), "X=1\nY=2\n")
 
     def test_a_value_may_hold_an_equals_sign_and_the_last_word_counts(self):
         parameters.update(self.path, {}, [("X", "1"), ("X", "a=b"), ("Y", "1"), ("Y", "")])
